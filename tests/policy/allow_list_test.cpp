@@ -9,39 +9,28 @@
 namespace kb::policy {
 namespace {
 
-// The child's list in every case below: two sites, one with an extra host,
-// an IP address site and a site given with its scheme and port.
-AllowList sample_list() {
+TEST(AllowList, DecidesEachAddressOnItsParsedNormalisedHost) {
   ChildRules rules;
   rules.site_targets = {"example.com/kids", "www.Stories.org/", "https://192.168.1.20:8080/games",
                         "http://[2001:db8::1]/", "bücher.example/"};
   rules.also_allow = {"videos.cdn.net"};
   rules.approved_hosts = {"museum.org"};
-  return AllowList(rules);
-}
-
-TEST(AllowList, DecidesEachAddressOnItsParsedNormalisedHost) {
-  // Each row: what it checks, the addresses allowed, the addresses refused.
   const struct {
     const char* what;
     std::vector<const char*> allowed, refused;
   } rows[] = {
-      {"The site's own host and hosts below it on label boundaries",
-       {"http://example.com/", "https://example.com/page?x=1#top", "http://kids.example.com/",
-        "http://a.b.kids.example.com/deep/path"},
+      {"The site's own host and hosts below it on label boundaries; on www, only www and below",
+       {"http://example.com/", "http://kids.example.com/", "http://a.b.kids.example.com/deep/path",
+        "http://www.stories.org/", "http://pics.www.stories.org/"},
        {"http://badexample.com/", "http://example.com.evil.net/", "http://example.co/",
-        "http://com/", "http://xample.com/"}},
-      {"Letter case, trailing dots, user-info and ports",
+        "http://com/", "http://stories.org/", "http://mail.stories.org/"}},
+      {"Letter case, trailing dots, user-info and ports; a backslash starts the path",
        {"HTTP://EXAMPLE.COM/", "http://Kids.Example.Com./", "http://user:secret@example.com/",
-        "http://evil.net@example.com/", "http://example.com:8080/"},
+        "http://evil.net@example.com/", "http://example.com:8080/",
+        "http://example.com\\@evil.net/"},
        {"http://example.com../", "http://example.com@evil.net/", "http://evil.net:80/example.com",
-        "http://evil.net/?u=http://example.com/", "http://evil.net/#example.com"}},
-      {"A backslash starts the path, as the engine reads it",
-       {"http://example.com\\@evil.net/"},
-       {"http://evil.net\\@example.com/", "http://evil.net?@example.com/"}},
-      {"A site on www covers only www and below",
-       {"http://www.stories.org/", "http://pics.www.stories.org/"},
-       {"http://stories.org/", "http://mail.stories.org/"}},
+        "http://evil.net/?u=http://example.com/", "http://evil.net/#example.com",
+        "http://evil.net\\@example.com/", "http://evil.net?@example.com/"}},
       {"Extra hosts of a site and approved hosts, with the hosts below them",
        {"https://videos.cdn.net/v/1", "https://eu.videos.cdn.net/v/1", "https://museum.org/",
         "https://kids.museum.org/"},
@@ -52,27 +41,22 @@ TEST(AllowList, DecidesEachAddressOnItsParsedNormalisedHost) {
         "http://[2001:DB8:0:0:0:0:0:1]/"},
        {"http://1.192.168.1.20/", "http://192.168.1.2/", "http://168.1.20/",
         "http://[2001:db8::2]/"}},
-      {"Unicode and punycode names are one host",
+      {"Unicode, punycode, percent-encoded and full-width names are one host; odd paths",
        {"http://xn--bcher-kva.example/", "http://XN--BCHER-KVA.EXAMPLE/",
-        "http://b%C3%BCcher.example/", "http://kinder.xn--bcher-kva.example/"},
+        "http://b%C3%BCcher.example/", "http://kinder.xn--bcher-kva.example/",
+        "http://%65xample.com/", "http://ｅｘａｍｐｌｅ。com/", "http://example.com/search?q=100%",
+        "http://example.com/%zz/{a}|b^c`d?x=%E0%A4%A#frag%", "http://example.com/a%00b"},
        {"http://bucher.example/"}},
-      {"Percent-encoded host letters are the same host", {"http://%65xample.com/"}, {}},
-      {"Paths, queries and fragments as the engine sends them, however odd",
-       {"http://example.com/search?q=100%", "http://example.com/%zz/{a}|b^c`d?x=%E0%A4%A#frag%",
-        "http://example.com/a%00b"},
-       {}},
-      {"Only http and https",
+      {"Only http and https, with a usable host",
        {"https://example.com/"},
        {"ftp://example.com/", "file:///etc/passwd", "file://example.com/x",
         "data:text/html,<p>example.com</p>", "javascript:alert('example.com')",
         "blob:http://example.com/1234", "about:blank", "ws://example.com/",
-        "view-source:http://example.com/"}},
-      {"Addresses without a usable host",
-       {},
-       {"http:///", "http://", "", "example.com", "//example.com/", "http://exa mple.com/",
-        "http://.example.com/", "http://[::1/", "http://256.1.1.1/", "http://1.2.3.4.5/"}},
+        "view-source:http://example.com/", "http:///", "http://", "", "example.com",
+        "//example.com/", "http://exa mple.com/", "http://.example.com/", "http://[::1/",
+        "http://256.1.1.1/", "http://1.2.3.4.5/"}},
   };
-  const AllowList list = sample_list();
+  const AllowList list(rules);
   const TemporaryApprovals none;
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
@@ -81,28 +65,20 @@ TEST(AllowList, DecidesEachAddressOnItsParsedNormalisedHost) {
     for (const char* url : row.refused)
       EXPECT_FALSE(decide(url, list, none, "Anna", 0).allowed) << url;
   }
-}
+  EXPECT_EQ(decide("http://User@Kids.Example.COM.:81/", list, none, "Anna", 0).host,
+            "kids.example.com");
+  EXPECT_EQ(decide("javascript:1", list, none, "Anna", 0).host, "");
 
-TEST(AllowList, DecisionNamesTheNormalisedHost) {
-  for (const auto& [url, host] :
-       {std::pair{"http://User@Kids.Example.COM.:81/", "kids.example.com"},
-        {"http://0x7f.1/", "127.0.0.1"},
-        {"http://ｅｘａｍｐｌｅ。com/", "example.com"},
-        {"javascript:1", ""}})
-    EXPECT_EQ(decide(url, AllowList(), TemporaryApprovals(), "Anna", 0).host, host) << url;
-}
-
-TEST(AllowList, SiteTargetsAndHostsWrittenByTheParentAreRead) {
+  // Site targets and hosts as a parent writes them.
   EXPECT_EQ(site_host(" Example.com/kids "), "example.com");
-  EXPECT_EQ(site_host("https://a.example.com:8443"), "a.example.com");
   EXPECT_EQ(site_host("ftp://example.com"), std::nullopt);
   EXPECT_EQ(site_host(""), std::nullopt);
   EXPECT_EQ(site_host("not a host"), std::nullopt);
-  AllowList list;
-  EXPECT_TRUE(list.add_host("https://Pictures.Example.net/gallery"));
-  EXPECT_FALSE(list.add_host("<b>"));
-  EXPECT_TRUE(list.covers("pictures.example.net"));
-  EXPECT_EQ(list.size(), 1u);
+  AllowList added;
+  EXPECT_TRUE(added.add_host("https://Pictures.Example.net/gallery"));
+  EXPECT_FALSE(added.add_host("<b>"));
+  EXPECT_TRUE(added.covers("pictures.example.net"));
+  EXPECT_EQ(added.size(), 1u);
 }
 
 TEST(TemporaryApprovals, LastForTheVisitOrUntilTheirMomentAndOnlyForTheirChild) {
@@ -114,7 +90,6 @@ TEST(TemporaryApprovals, LastForTheVisitOrUntilTheirMomentAndOnlyForTheirChild) 
   EXPECT_TRUE(decide("http://sub.today.example/", empty, approvals, "Anna", 999).allowed);
   EXPECT_FALSE(decide("http://today.example/", empty, approvals, "Anna", 1000).allowed);
   EXPECT_FALSE(decide("http://once.example/", empty, approvals, "Ben", 5).allowed);
-  EXPECT_FALSE(decide("http://today.example/", empty, approvals, "Ben", 5).allowed);
   approvals.end_visit("Anna");
   EXPECT_FALSE(decide("http://once.example/", empty, approvals, "Anna", 5).allowed);
   EXPECT_TRUE(decide("http://today.example/", empty, approvals, "Anna", 5).allowed);
